@@ -1,0 +1,217 @@
+// The calendar server: every way a server can answer badly, against a scripted server on
+// loopback; the calendar contract against a real Radicale (started by ctest, see CMakeLists.txt).
+
+#include "hostapi/HostError.h"
+#include "hosts/caldav/CalDavCalendar.h"
+#include "hosts/calendar/MemoryCalendarApplication.h"
+#include "tests/contract/CalendarContract.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace zelvant {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Answers every request on loopback with one scripted response and keeps what it was asked.
+class ScriptedServer {
+public:
+    ScriptedServer(std::string response, std::chrono::milliseconds delay = 0ms)
+        : response_(std::move(response)), delay_(delay)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(listener_, 8);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ScriptedServer()
+    {
+        stop_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/cal/"; }
+    const std::string& requests() const { return requests_; }
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            const int connection = ::accept(listener_, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                request.append(buffer, std::size_t(got));
+            }
+            requests_ += request.substr(0, request.find("\r\n\r\n")) + "\n";
+            std::this_thread::sleep_for(delay_);
+            ::send(connection, response_.data(), response_.size(), MSG_NOSIGNAL);
+            ::close(connection);
+        }
+    }
+
+    std::string response_;
+    std::chrono::milliseconds delay_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::string requests_;
+};
+
+std::string answer(const std::string& status, const std::string& body, const std::string& headers = "")
+{
+    return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string multistatus(const std::string& inner)
+{
+    return "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">" + inner + "</D:multistatus>";
+}
+
+TEST(CalDavProtocol, EveryBadAnswerIsAGermanErrorNamingTheUrlAndNothingIsRead)
+{
+    const std::string folder = "<D:response><D:href>/cal/</D:href><D:propstat><D:prop><D:resourcetype>"
+                               "<D:collection/></D:resourcetype></D:prop><D:status>HTTP/1.1 200 OK</D:status>"
+                               "</D:propstat></D:response>";
+    std::string deep;
+    for (int i = 0; i < 60; ++i)
+        deep = "<D:x>" + deep + "</D:x>";
+    struct Case {
+        const char* what;
+        std::string response;
+        std::vector<std::string> expected; // fragments of the message
+        std::chrono::milliseconds delay = 0ms;
+    };
+    const std::vector<Case> cases{
+        {"wrong password", answer("401 Unauthorized", ""), {"401", "~/.netrc"}},
+        {"no right", answer("403 Forbidden", ""), {"403"}},
+        {"no such collection", answer("404 Not Found", ""), {"404", "list calendars"}},
+        {"moved",
+         answer("301 Moved", "", "Location: https://neu.example/cal/\r\n"),
+         {"https://neu.example/cal/"}},
+        {"server broken", answer("503 Unavailable", ""), {"503", "sp\u00E4ter"}},
+        {"not WebDAV", answer("207 Multi-Status", "<html>hallo</html>"), {"keine lesbare WebDAV-Antwort"}},
+        {"not a calendar", answer("207 Multi-Status", multistatus(folder)), {"keine Kalendersammlung"}},
+        {"nested too deep", answer("207 Multi-Status", multistatus(deep)), {"verschachtelt"}},
+        {"far too large", answer("207 Multi-Status", std::string(3 << 20, ' ')), {"zu gro\u00DF"}},
+        {"never answers", answer("207 Multi-Status", ""), {"nicht innerhalb von 1 s"}, 2500ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server(c.response, c.delay);
+        HttpOptions http{.timeout = std::chrono::seconds(1), .maxResponseBytes = std::size_t(1) << 20};
+        try {
+            CalDavCalendar::open({.url = server.url(), .timeZone = "Europe/Berlin", .http = http});
+            ADD_FAILURE() << "no error";
+        } catch (const HostError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(server.url()), std::string::npos) << message;
+            for (const std::string& fragment : c.expected)
+                EXPECT_NE(message.find(fragment), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(CalDavProtocol, CredentialsTravelOnlyEncryptedOrOnThisMachine)
+{
+    for (const char* url :
+         {"http://kalender.example/cal/", "ftp://127.0.0.1/cal/", "https://anna:geheim@k.example/"}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(HttpClient::isAllowedUrl(url));
+        try {
+            CalDavCalendar::open({.url = url, .timeZone = "Europe/Berlin"});
+            ADD_FAILURE() << "no error";
+        } catch (const HostError& error) {
+            EXPECT_EQ(std::string(error.what()).find("geheim"), std::string::npos);
+        }
+    }
+    for (const char* url : {"https://kalender.example/cal/", "http://127.0.0.1:5232/", "http://localhost/x/"})
+        EXPECT_TRUE(HttpClient::isAllowedUrl(url)) << url;
+}
+
+// The real server: each test works in a calendar collection of its own.
+std::string radicale()
+{
+    return ZELVANT_TEST_CALDAV;
+}
+
+testing::TempDir& home()
+{
+    static testing::TempDir folder;
+    return folder;
+}
+
+std::string freshCollection()
+{
+    static const bool once = [] {
+        home().write(".netrc", "machine 127.0.0.1 login zelvant password geheim\n");
+        ::setenv("HOME", home().path().c_str(), 1);
+        return true;
+    }();
+    (void)once;
+    static int count = 0;
+    const std::string url =
+        radicale() + "contract-" + std::to_string(::getpid()) + "-" + std::to_string(++count) + "/";
+    HttpClient http;
+    const HttpResponse made = http.send({"MKCALENDAR", url, {}, {}});
+    if (made.status != 201)
+        throw std::runtime_error("MKCALENDAR " + url + ": " + std::to_string(made.status));
+    return url;
+}
+
+// An application over a server calendar that keeps the collection open; reopening writes the
+// changes and reads the collection again, so everything the contract checks went through it.
+class ServerApplication : public MemoryCalendarApplication {
+public:
+    explicit ServerApplication(std::unique_ptr<CalDavCalendar> server)
+        : MemoryCalendarApplication(server->calendar()), server_(std::move(server))
+    {
+    }
+    CalDavCalendar& server() { return *server_; }
+
+private:
+    std::unique_ptr<CalDavCalendar> server_;
+};
+
+struct ServerBackend {
+    static std::unique_ptr<CalendarApplication> make()
+    {
+        return std::make_unique<ServerApplication>(CalDavCalendar::open(
+            {.url = freshCollection(), .timeZone = "Europe/Berlin", .cacheFolder = home().path()}));
+    }
+    static void reopen(std::unique_ptr<CalendarApplication>& app)
+    {
+        CalDavCalendar& server = dynamic_cast<ServerApplication&>(*app).server();
+        ASSERT_TRUE(server.save().failures.empty());
+        const std::string url = server.url();
+        app = std::make_unique<ServerApplication>(
+            CalDavCalendar::open({.url = url, .timeZone = "Europe/Berlin", .cacheFolder = home().path()}));
+    }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Server, CalendarContract, ::testing::Types<ServerBackend>);
+
+} // namespace
+} // namespace zelvant
