@@ -303,6 +303,11 @@ TEST_F(CliTest, BadCommandLinesSayWhatIsWrongAndWriteNothing)
          "Unbekannte Einstellung \u201Efarbe\u201C. Einstellungen: calendar, timezone, sync-type"},
         {{"config", "timezone", "Mars/Olympus"}, "zelvant config timezone Europe/Berlin"},
         {{"config", "calendar", (dir / "fehlt.ics").string()}, "fehlt.ics: Die Datei existiert nicht"},
+        {{"config", "calendar", "http://kalender.example/cal/"}, "\u00FCber https://"},
+        {{"sync", "--project", p, "--calendar", "https://anna:geheim@kalender.example/"}, "~/.netrc"},
+        {{"sync", "--project", p, "--calendar", "http://127.0.0.1:9/cal/"},
+         "127.0.0.1:9/cal/ ist nicht erreichbar"},
+        {{"list", "calendars"}, "--server URL fehlt"},
         {{"undo"}, "keinen Lauf"},
         {{"wizard", "--project", p}, "braucht eine grafische Sitzung", false},
         {{"quicksync", "--project", p}, "tut dasselbe: zelvant sync", false},
@@ -321,6 +326,7 @@ TEST_F(CliTest, BadCommandLinesSayWhatIsWrongAndWriteNothing)
         EXPECT_EQ(run.status, 2) << shown;
         EXPECT_NE(run.err.find(row.message), std::string::npos) << shown;
         EXPECT_EQ(run.err.find(" is required"), std::string::npos) << shown;
+        EXPECT_EQ(run.err.find("geheim"), std::string::npos) << shown; // credentials are never shown
     }
     EXPECT_EQ(read(plan()), planBefore);
     EXPECT_EQ(read(calendar()), calendarBefore);
