@@ -154,8 +154,8 @@ TEST(CalDavProtocol, EveryBadAnswerIsAGermanErrorNamingTheUrlAndNothingIsRead)
 
 TEST(CalDavProtocol, CredentialsTravelOnlyEncryptedOrOnThisMachine)
 {
-    for (const char* url :
-         {"http://kalender.example/cal/", "ftp://127.0.0.1/cal/", "https://anna:geheim@k.example/"}) {
+    for (const char* url : {"http://kalender.example/cal/", "ftp://127.0.0.1/cal/",
+                            "https://anna:geheim@k.example/", "http://127.0.0.1.example.com/cal/"}) {
         SCOPED_TRACE(url);
         EXPECT_FALSE(HttpClient::isAllowedUrl(url));
         try {
